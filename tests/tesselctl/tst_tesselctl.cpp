@@ -1,0 +1,557 @@
+// SPDX-License-Identifier: MIT
+#include <simulator/simulator.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using Tessel::Simulator::Fault;
+using Tessel::Simulator::Simulator;
+
+namespace {
+
+const QString chipPath = "/api/v1/device/capability/chips";
+
+struct Run
+{
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+
+    QJsonDocument json() const
+    {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(out, &error);
+        return error.error == QJsonParseError::NoError ? document : QJsonDocument();
+    }
+};
+
+/// A running tesselctl; killed when it outlives its test.
+class Program
+{
+public:
+    explicit Program(const QStringList& arguments, const QStringList& environment = {})
+    {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : environment)
+            variables.insert(entry.section('=', 0, 0), entry.section('=', 1));
+        process.setProcessEnvironment(variables);
+        process.start(TESSELCTL_PROGRAM, arguments);
+    }
+    ~Program()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+
+    Run finish()
+    {
+        Run run;
+        const int patience = 60000;
+        if (process.waitForFinished(patience) && process.exitStatus() == QProcess::NormalExit)
+            run.code = process.exitCode();
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        return run;
+    }
+
+    QProcess process;
+};
+
+Run run(const QStringList& arguments, const QByteArray& input = {}, const QStringList& environment = {})
+{
+    Program program(arguments, environment);
+    program.process.write(input);
+    program.process.closeWriteChannel();
+    return program.finish();
+}
+
+/// An address where nobody listens.
+QString closedAddress()
+{
+    Simulator gone;
+    gone.start();
+    return gone.address();
+}
+
+Fault fault(int status, int code)
+{
+    Fault fault;
+    fault.path = chipPath;
+    fault.status = status;
+    fault.code = code;
+    return fault;
+}
+
+} // namespace
+
+class TestTesselctl : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void helpAndVersionGoToStandardOutput_data();
+    void helpAndVersionGoToStandardOutput();
+    void aWrongCommandLineEndsWithTwo_data();
+    void aWrongCommandLineEndsWithTwo();
+    void wrongArgumentsSendNothing();
+    void aCallPrintsATable();
+    void aCallPrintsJson();
+    void globalOptionsStandBeforeOrBehindTheCommand();
+    void aBodyIsSentAsGiven_data();
+    void aBodyIsSentAsGiven();
+    void aClosedPortEndsWithThree();
+    void aBrokenReplyEndsWithThree();
+    void silenceEndsWithFour();
+    void anHttpErrorEndsWithFive();
+    void aDeviceCodeEndsWithFiveAndStillPrints();
+    void severalDevicesAreLabelled();
+    void severalDevicesInJsonAreOneObject();
+    void oneFailingDeviceDoesNotStopTheOthers();
+    void theTraceTellsExchangesOnStandardError();
+    void secretsStayOutOfAllOutput_data();
+    void secretsStayOutOfAllOutput();
+    void aLoginInAnAddressIsRefusedUnseen();
+    void controlCharactersOfADeviceDoNotReachTheTerminal();
+    void aReaderThatLeavesEndsItQuietly();
+    void aFullDiskIsTold();
+    void routesAreListed();
+    void operationsAreListed();
+    void watchPrintsPushedEvents();
+    void watchPrintsJsonLines();
+    void watchEndsOnASignal_data();
+    void watchEndsOnASignal();
+    void watchEndsAfterItsTime();
+    void theDemoSucceedsWithoutColour();
+
+private:
+    QString address() const { return m_simulator->address(); }
+    std::unique_ptr<Simulator> m_simulator;
+};
+
+void TestTesselctl::init()
+{
+    m_simulator = std::make_unique<Simulator>();
+    QVERIFY2(m_simulator->start(), qPrintable(m_simulator->errorString()));
+}
+
+void TestTesselctl::helpAndVersionGoToStandardOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("help") << QStringList{"--help"} << QByteArray("Exit codes:");
+    QTest::newRow("help of call") << QStringList{"call", "--help"} << QByteArray("name=value");
+    QTest::newRow("help of watch") << QStringList{"watch", "--help"} << QByteArray("SIGINT");
+    QTest::newRow("version") << QStringList{"--version"} << QByteArray("tesselctl ");
+}
+
+void TestTesselctl::helpAndVersionGoToStandardOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, text);
+    const Run run = ::run(arguments);
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.out.contains(text), run.out);
+    QCOMPARE(run.err, QByteArray());
+}
+
+void TestTesselctl::aWrongCommandLineEndsWithTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("told");
+    const auto row = [](const char* name, const QStringList& arguments, const char* told) {
+        QTest::newRow(name) << arguments << QByteArray(told);
+    };
+    const QStringList call{"--device", "wall=127.0.0.1:1", "call"};
+    row("nothing", {}, "subcommand");
+    row("unknown command", {"cal"}, "\"cal\" is no command; did you mean call?");
+    row("unknown option", {"--jsonn", "routes"}, "--jsonn");
+    row("no operation", call, "OPERATION");
+    row("unknown operation", call + QStringList{"getAllChipTipe"}, "did you mean getAllChipType?");
+    row("argument missing", call + QStringList{"getParameters"}, "argument body is missing");
+    row("argument of another kind", call + QStringList{"getParameters", "[1]"},
+        "a JSON object was expected, \"[1]\" came");
+    row("negative number as an argument", call + QStringList{"getParameters", "-5"}, "\"-5\" came");
+    row("argument too many", call + QStringList{"getAllChipType", "1"}, "one argument too many");
+    row("missing file", call + QStringList{"getParameters", "@/does/not/exist"}, "/does/not/exist");
+    row("no device", {"call", "getAllChipType"}, "--device");
+    row("no address", {"--device", "wall=", "call", "getAllChipType"}, "NAME=ADDRESS");
+    row("no name", {"--device", "=127.0.0.1:1", "call", "getAllChipType"}, "NAME=ADDRESS");
+    row("bad address", {"--device", "wall=ftp://x", "call", "getAllChipType"}, "wall cannot be used");
+    row("device twice", {"--device", "a=h:1", "--device", "a=h:2", "call", "getAllChipType"}, "twice");
+    row("unknown login", call + QStringList{"getAllChipType", "--login", "guess"}, "--login");
+    row("login without user", call + QStringList{"getAllChipType", "--login", "basic"}, "needs --user");
+    row("token with user", call + QStringList{"getAllChipType", "--login", "bearer", "--user", "x"},
+        "takes no --user");
+    row("user without login", call + QStringList{"getAllChipType", "--user", "x"}, "needs --login");
+    row("secret variable not set",
+        call + QStringList{"getAllChipType", "--login", "bearer", "--secret-env", "TESSELCTL_TEST_NOT_SET"},
+        "TESSELCTL_TEST_NOT_SET");
+    row("count of nothing", {"--device", "h:1", "watch", "--count", "0"}, "--count");
+    row("watch without device", {"watch"}, "--device");
+}
+
+void TestTesselctl::aWrongCommandLineEndsWithTwo()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, told);
+    const Run run = ::run(arguments);
+    QCOMPARE(run.code, 2);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.contains(told), run.err);
+}
+
+void TestTesselctl::wrongArgumentsSendNothing()
+{
+    for (const char* argument : {"[1]", "word", "{}x"})
+        QCOMPARE(run({"--device", address(), "call", "getParameters", argument}).code, 2);
+    QCOMPARE(m_simulator->requestCount(), quint64(0));
+}
+
+void TestTesselctl::aCallPrintsATable()
+{
+    const Run run = ::run({"--device", address(), "call", "getRowDecodeType"});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QList<QByteArray> lines = run.out.split('\n');
+    QCOMPARE(lines.first().simplified(), QByteArray("id name rows"));
+    QCOMPARE(lines.size(), 4); // the last one empty
+    QCOMPARE(m_simulator->requestCount(), quint64(1));
+}
+
+void TestTesselctl::aCallPrintsJson()
+{
+    const Run run = ::run({"--device", address(), "call", "Capability::getAllChipType", "--json"});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QJsonArray expected = QJsonDocument::fromJson("{\"data\":" + m_simulator->value(chipPath) + "}")
+                                    .object()
+                                    .value("data")
+                                    .toArray();
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(run.json().array(), expected);
+}
+
+void TestTesselctl::globalOptionsStandBeforeOrBehindTheCommand()
+{
+    const QByteArray before = run({"--json", "--device", address(), "call", "getAllChipType"}).out;
+    const QByteArray behind = run({"call", "getAllChipType", "--device", address(), "--json"}).out;
+    QVERIFY(!before.isEmpty());
+    QCOMPARE(before, behind);
+}
+
+void TestTesselctl::aBodyIsSentAsGiven_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("positional") << R"({"b":[1,{"c":2}],"a":9007199254740993})" << QByteArray()
+                                << QByteArray(R"({"a":9007199254740993,"b":[1,{"c":2}]})");
+    QTest::newRow("named") << R"(body={"a":1})" << QByteArray() << QByteArray(R"({"a":1})");
+    QTest::newRow("standard input") << "-" << QByteArray("{\"a\": \"x\"}\n") << QByteArray(R"({"a":"x"})");
+    QTest::newRow("named standard input") << "body=-" << QByteArray("{}") << QByteArray("{}");
+}
+
+void TestTesselctl::aBodyIsSentAsGiven()
+{
+    QFETCH(QString, argument);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, body);
+    const Run run = ::run({"--device", address(), "call", "getParameters", argument}, input);
+    QVERIFY2(run.code == 0, run.err);
+    QCOMPARE(m_simulator->requests().size(), 1);
+    QCOMPARE(m_simulator->requests().first().body, body);
+    QCOMPARE(m_simulator->requests().first().method, QByteArray("PUT"));
+}
+
+void TestTesselctl::aClosedPortEndsWithThree()
+{
+    const Run run = ::run({"--device", "wall=" + closedAddress(), "call", "getAllChipType"});
+    QCOMPARE(run.code, 3);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith("tesselctl: wall: "), run.err);
+    QCOMPARE(run.err.count('\n'), 1);
+}
+
+void TestTesselctl::aBrokenReplyEndsWithThree()
+{
+    Fault cut = fault(0, 0);
+    cut.cut = Fault::Cut::Truncate;
+    cut.times = -1;
+    m_simulator->addFault(cut);
+    const Run run = ::run({"--device", address(), "call", "getAllChipType"});
+    QCOMPARE(run.code, 3);
+    QCOMPARE(run.out, QByteArray());
+}
+
+void TestTesselctl::silenceEndsWithFour()
+{
+    Fault stall = fault(0, 0);
+    stall.cut = Fault::Cut::Stall;
+    stall.times = -1;
+    m_simulator->addFault(stall);
+    const Run run = ::run({"--device", address(), "call", "getAllChipType"});
+    QCOMPARE(run.code, 4);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.contains("ms"), run.err);
+}
+
+void TestTesselctl::anHttpErrorEndsWithFive()
+{
+    m_simulator->addFault(fault(503, 9));
+    const Run run = ::run({"--device", address(), "call", "getAllChipType"});
+    QCOMPARE(run.code, 5);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.contains("HTTP status 503"), run.err);
+}
+
+void TestTesselctl::aDeviceCodeEndsWithFiveAndStillPrints()
+{
+    Fault refusal = fault(200, 7);
+    refusal.body = R"({"code":7,"message":"busy","data":[{"id":1}]})";
+    m_simulator->addFault(refusal);
+    const Run run = ::run({"--device", address(), "call", "getAllChipType", "--json"});
+    QCOMPARE(run.code, 5);
+    QVERIFY2(run.err.contains("code 7, \"busy\""), run.err);
+    QCOMPARE(run.json().array().size(), 1);
+}
+
+void TestTesselctl::severalDevicesAreLabelled()
+{
+    Simulator other;
+    QVERIFY(other.start());
+    const Run run = ::run(
+        {"--device", "left=" + address(), "--device", "right=" + other.address(), "call", "getAllChipType"});
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.out.startsWith("left:\n"), run.out);
+    QVERIFY2(run.out.contains("\nright:\n"), run.out);
+    QCOMPARE(m_simulator->requestCount(), quint64(1));
+    QCOMPARE(other.requestCount(), quint64(1));
+}
+
+void TestTesselctl::severalDevicesInJsonAreOneObject()
+{
+    Simulator other;
+    QVERIFY(other.start());
+    const Run run = ::run({"--json", "--device", "left=" + address(), "--device", "right=" + other.address(),
+                           "call", "getAllChipType"});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.json().object().keys(), QStringList({"left", "right"}));
+    QVERIFY(run.json().object().value("left").isArray());
+}
+
+void TestTesselctl::oneFailingDeviceDoesNotStopTheOthers()
+{
+    const Run run = ::run({"--json", "--device", "gone=" + closedAddress(), "--device", "here=" + address(),
+                           "call", "getAllChipType"});
+    QCOMPARE(run.code, 3);
+    QVERIFY(run.json().object().value("gone").isNull());
+    QVERIFY(run.json().object().value("here").isArray());
+    QVERIFY2(run.err.contains("gone: "), run.err);
+}
+
+void TestTesselctl::theTraceTellsExchangesOnStandardError()
+{
+    const Run run = ::run({"--trace", "--device", "wall=" + address(), "call", "getParameters", "{}"});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.err.count('\n'), 1);
+    const QRegularExpression line(
+        R"(^wall  PUT  /api/v1/device/cabinet/selftest/read  200  \d+ ms  2 B sent  \d+ B received\n$)");
+    QVERIFY2(line.match(run.err).hasMatch(), run.err);
+    QVERIFY(!run.out.contains("PUT"));
+}
+
+void TestTesselctl::secretsStayOutOfAllOutput_data()
+{
+    QTest::addColumn<QStringList>("login");
+    QTest::addColumn<bool>("reachable");
+    for (const bool reachable : {true, false}) {
+        QTest::addRow("token from a variable, %d", reachable)
+            << QStringList{"--login", "bearer", "--secret-env", "TESSELCTL_TEST_SECRET"} << reachable;
+        QTest::addRow("password from a file, %d", reachable)
+            << QStringList{"--login", "basic", "--user", "me", "--secret-file", "FILE"} << reachable;
+        QTest::addRow("digest, %d", reachable)
+            << QStringList{"--login", "digest", "--user", "me", "--secret-file", "FILE"} << reachable;
+    }
+}
+
+void TestTesselctl::secretsStayOutOfAllOutput()
+{
+    QFETCH(QStringList, login);
+    QFETCH(bool, reachable);
+    const QTemporaryDir directory;
+    QFile file(directory.filePath("secret"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("hunter2-secret\nsecond line\n");
+    file.close();
+    login.replaceInStrings("FILE", file.fileName());
+    const QString device = "wall=" + (reachable ? address() : closedAddress());
+    const Run run = ::run(QStringList{"--trace", "--device", device, "call", "getAllChipType"} + login, {},
+                          {"TESSELCTL_TEST_SECRET=hunter2-secret", "QT_LOGGING_RULES=tessel.*=true"});
+    QCOMPARE(run.code, reachable ? 0 : 3);
+    QVERIFY(!run.err.isEmpty());
+    for (const QByteArray& secret : {QByteArray("hunter2"), QByteArray("me:hunter2-secret").toBase64()}) {
+        QVERIFY2(!run.out.contains(secret), run.out);
+        QVERIFY2(!run.err.contains(secret), run.err);
+    }
+}
+
+void TestTesselctl::aLoginInAnAddressIsRefusedUnseen()
+{
+    const Run run =
+        ::run({"--trace", "--device", "wall=http://me:hunter2@127.0.0.1:1", "call", "getAllChipType"});
+    QCOMPARE(run.code, 2);
+    QVERIFY2(run.err.contains("--login"), run.err);
+    QVERIFY2(!run.err.contains("hunter2"), run.err);
+}
+
+void TestTesselctl::controlCharactersOfADeviceDoNotReachTheTerminal()
+{
+    Fault hostile = fault(200, 0);
+    hostile.body =
+        "{\"code\":1,\"message\":\"\\u001b[2J\",\"data\":[{\"\\u001b]0;x\\u0007\":\"\\u009b31m\\u007f\"}]}";
+    hostile.times = -1;
+    m_simulator->addFault(hostile);
+    for (const char* style : {"--json", "--trace"}) {
+        const Run run = ::run({"--device", address(), "call", "getAllChipType", style});
+        QCOMPARE(run.code, 5);
+        for (const QChar character : QString::fromUtf8(run.out + run.err))
+            QVERIFY2(character == '\n' || character.category() != QChar::Other_Control, run.out + run.err);
+    }
+}
+
+void TestTesselctl::aReaderThatLeavesEndsItQuietly()
+{
+    QProcess reader;
+    QProcess program;
+    program.setStandardOutputProcess(&reader);
+    reader.start("true", QStringList());
+    QVERIFY(reader.waitForFinished());
+    program.start(TESSELCTL_PROGRAM, {"routes"});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+}
+
+void TestTesselctl::aFullDiskIsTold()
+{
+    if (!QFile::exists("/dev/full"))
+        QSKIP("no /dev/full");
+    QProcess program;
+    program.setStandardOutputFile("/dev/full");
+    program.start(TESSELCTL_PROGRAM, {"routes"});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY(program.readAllStandardError().contains("standard output"));
+}
+
+void TestTesselctl::routesAreListed()
+{
+    const Run all = run({"routes"});
+    QCOMPARE(all.code, 0);
+    QVERIFY(all.out.count('\n') > 400);
+
+    const Run some = run({"routes", "selfTEST_cabread"});
+    QCOMPARE(some.out, QByteArray("SelfTest_CabReadPara  /api/v1/device/cabinet/selftest/read\n"));
+
+    const Run json = run({"routes", "--json", "selftest/"});
+    QCOMPARE(json.code, 0);
+    QCOMPARE(json.json().array().size(), 3);
+    QCOMPARE(json.json().array().first().toObject().keys(), QStringList({"key", "path"}));
+
+    const Run none = run({"routes", "nothing like this"});
+    QCOMPARE(none.code, 0);
+    QCOMPARE(none.out, QByteArray());
+    QVERIFY(!none.err.isEmpty());
+}
+
+void TestTesselctl::operationsAreListed()
+{
+    const Run text = run({"operations", "debuginfo"});
+    QCOMPARE(text.code, 0);
+    QVERIFY2(text.out.contains("DebugInfo::getParameters body={...}  ->  result\n"), text.out);
+    QVERIFY(!text.out.contains("Capability"));
+    const Run json = run({"operations", "--json"});
+    QVERIFY(json.json().array().size() >= 5);
+}
+
+void TestTesselctl::watchPrintsPushedEvents()
+{
+    Program program({"--device", "wall=" + address(), "watch", "--count", "2"});
+    QVERIFY(m_simulator->waitForEventStreams(1, 30000));
+    m_simulator->pushEvent(R"({"dataType":"change","changeTag":"hwInfo"})");
+    m_simulator->pushEvent("{\"name\":\"\x1b[2J\"}");
+    const Run run = program.finish();
+    QCOMPARE(run.code, 0);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    const QRegularExpression time(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  )");
+    for (const QByteArray& line : lines)
+        QVERIFY2(time.match(line).hasMatch(), line);
+    QVERIFY2(lines[0].endsWith("  -  devices: wall"), lines[0]);
+    QVERIFY2(lines[1].endsWith(R"(  wall  {"dataType":"change","changeTag":"hwInfo"})"), lines[1]);
+    QVERIFY2(lines[2].endsWith(R"(  wall  {"name":"\u001b[2J"})"), lines[2]);
+}
+
+void TestTesselctl::watchPrintsJsonLines()
+{
+    Program program({"--device", "wall=" + address(), "watch", "--json", "--count", "2"});
+    QVERIFY(m_simulator->waitForEventStreams(1, 30000));
+    m_simulator->pushEvent(R"({"a":[1,{"b":9007199254740993}]})");
+    m_simulator->pushEvent("no JSON");
+    const Run run = program.finish();
+    QCOMPARE(run.code, 0);
+    QList<QJsonObject> events;
+    for (const QByteArray& line : run.out.trimmed().split('\n')) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        QCOMPARE(object.keys(), QStringList({"device", "kind", "payload", "time"}));
+        if (object.value("kind") == "event")
+            events << object;
+    }
+    QCOMPARE(events.size(), 2);
+    QCOMPARE(events[0].value("device").toString(), QString("wall"));
+    QVERIFY(events[0].value("payload").toObject().value("a").isArray());
+    QVERIFY(run.out.contains("9007199254740993"));
+    QCOMPARE(events[1].value("payload").toString(), QString("no JSON"));
+}
+
+void TestTesselctl::watchEndsOnASignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+void TestTesselctl::watchEndsOnASignal()
+{
+    QFETCH(int, signal);
+    Program program({"--device", address(), "watch"});
+    QVERIFY(m_simulator->waitForEventStreams(1, 30000));
+    ::kill(static_cast<pid_t>(program.process.processId()), signal);
+    QCOMPARE(program.finish().code, 0);
+}
+
+void TestTesselctl::watchEndsAfterItsTime()
+{
+    QCOMPARE(run({"--device", closedAddress(), "watch", "--seconds", "1"}).code, 0);
+}
+
+void TestTesselctl::theDemoSucceedsWithoutColour()
+{
+    const Run run = ::run({"demo"});
+    QVERIFY2(run.code == 0, run.err);
+    QVERIFY(!run.out.contains('\x1b'));
+    for (const char* part :
+         {"initManager", "/api/v1/device/capability/chips", "getRowDecodeType",
+          "/api/v1/device/cabinet/selftest/send", "/api/v1/device/hw  200", "pushed", "All steps succeeded"})
+        QVERIFY2(run.out.contains(part), part);
+}
+
+QTEST_GUILESS_MAIN(TestTesselctl)
+#include "tst_tesselctl.moc"
